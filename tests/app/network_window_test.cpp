@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QThread>
@@ -197,6 +198,12 @@ TEST_F(NetworkWindowTest, TheDialogOpensFromThePortRowAndAppliesAtOnce) {
     ASSERT_TRUE(d->ChangeSource(0, QStringLiteral("TCP:[::1]:1")));
     EXPECT_EQ(w.Network().Names(), std::vector<std::string>{"tcp:[::1]:1"});
     ASSERT_TRUE(d->AddSource(QString::fromStdString(name)));
+    // A broker's password is used, never shown in the list.
+    ASSERT_TRUE(d->AddSource(QStringLiteral("mqtt://watch:secret@127.0.0.1:1/ais/+/nmea")));
+    ASSERT_EQ(w.Network().Names().size(), 3u);
+    EXPECT_NE(w.Network().Names()[2].find("secret"), std::string::npos);
+    EXPECT_TRUE(d->findChild<QListWidget*>()->findItems(QStringLiteral("secret"), Qt::MatchContains).isEmpty());
+    ASSERT_TRUE(d->RemoveSource(2));
     ASSERT_TRUE(d->RemoveSource(0));
     EXPECT_EQ(w.Network().Names(), std::vector<std::string>{name});
     // The freed TCP source is gone; the UDP one receives.
